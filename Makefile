@@ -1,0 +1,35 @@
+# The two commands a person needs: `make run` and `make test`.
+.PHONY: deps run test bench fuzz e2e clean
+
+JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 20
+
+deps:
+	./scripts/install-deps
+
+run: deps
+	cmake --preset release >/dev/null
+	cmake --build --preset release --target brindlery -j $(JOBS)
+	./build/release/src/brindlery $(ARGS)
+
+test: deps
+	cmake --preset debug
+	cmake --build --preset debug -j $(JOBS)
+	ctest --preset debug
+
+bench: deps
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS)
+	@set -e; for b in build/release/bench/bench_*; do \
+	  [ -x "$$b" ] || continue; echo "== $$b"; "$$b" --benchmark_min_time=0.2; done
+
+fuzz: deps
+	cmake --preset fuzz >/dev/null
+	cmake --build --preset fuzz -j $(JOBS)
+	@set -e; for f in build/fuzz/fuzz/fuzz_*; do \
+	  [ -x "$$f" ] || continue; echo "== $$f"; \
+	  corpus=fuzz/corpus/$$(basename $$f | sed 's/^fuzz_//'); mkdir -p build/fuzz/corpus; \
+	  "$$f" -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 $$( [ -d $$corpus ] && echo $$corpus ); done
+
+clean:
+	rm -rf build
