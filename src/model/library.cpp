@@ -4,6 +4,7 @@
 
 #include "model/hashing.hpp"
 #include "model/json_fields.hpp"
+#include "model/json_stream.hpp"
 
 namespace brindlery::model {
 
@@ -175,7 +176,13 @@ LibraryData libraryFromJson(const nlohmann::json& value) {
     return library;
 }
 
-std::string encodeLibrary(const LibraryData& library) { return detail::writeLibraryFile(toJson(library)); }
+std::string encodeLibrary(const LibraryData& library) {
+    // Compact, sorted keys, "/" escaped: the library file's one form, written without a value tree.
+    platform::json::Output out(/*escapeSlashes=*/true);
+    out.reserve(1024 + library.garments.size() * 640 + (library.journal.size() + library.saved.size()) * 320);
+    writeJson(out, library);
+    return out.take();
+}
 
 LibraryData decodeLibrary(std::string_view bytes) { return libraryFromJson(detail::parseDocument(bytes)); }
 

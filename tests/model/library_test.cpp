@@ -1,5 +1,7 @@
 #include "model/library.hpp"
 #include "model/validation.hpp"
+#include "model/json_stream.hpp"
+#include "platform/json/writer.hpp"
 
 #include <gtest/gtest.h>
 
@@ -113,6 +115,28 @@ TEST(Library, FullyPopulatedRoundTrip) {
     EXPECT_EQ(back, library);
     EXPECT_EQ(encodeLibrary(back), bytes);
     EXPECT_EQ(std::hash<SavedFit>{}(back.journal[0]), std::hash<SavedFit>{}(library.journal[0]));
+}
+
+// The library file is written straight from the records; it must be exactly what the value-tree
+// writer, which sorts keys itself, gives for the same library.
+TEST(Library, DirectWriterMatchesTheValueTree) {
+    LibraryData sparse;
+    sparse.garments = {piece("G")};
+    Look look = lookOf({"B", "A1"});
+    look.reasons = {"Léger/aéré"};
+    look.missing = {Category::shoes};
+    look.score = 72.5;
+    for (const LibraryData& library : {LibraryData{}, sparse, fullLibrary()}) {
+        EXPECT_EQ(encodeLibrary(library),
+            brindlery::platform::json::write(toJson(library), {.pretty = false, .escapeSlashes = true}));
+    }
+    brindlery::platform::json::Output out;
+    writeJson(out, look);
+    EXPECT_EQ(out.take(), brindlery::platform::json::write(toJson(look)));
+
+    LibraryData broken;
+    broken.manual = {{"2025-03-11", Forecast{std::nan(""), 1, 0, 0, 0}}};
+    EXPECT_THROW((void)encodeLibrary(broken), brindlery::platform::json::JsonError);
 }
 
 TEST(Library, KeysSortedAtEveryDepth) {
