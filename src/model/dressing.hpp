@@ -25,6 +25,10 @@
 #include "model/validation.hpp"
 #include "platform/observe/observable.hpp"
 
+namespace brindlery::platform::image {
+struct Bitmap;
+}
+
 namespace brindlery::model {
 
 // Puts the library file's bytes in place, whole or not at all; throws a std::exception whose
@@ -43,6 +47,8 @@ inline constexpr std::string_view badRoutine =
 inline constexpr std::string_view saveFailed = "Enregistrement impossible. ";
 inline constexpr std::string_view selectionChanged =
     "La sélection de cette date a changé. Rouvre le carnet avant de la corriger.";
+inline constexpr std::string_view pieceInTrash = "Cette pièce est dans la corbeille. Restaure-la pour la modifier.";
+inline constexpr std::string_view photoNotSaved = "Photo non enregistrée. ";
 }  // namespace dressing_text
 
 class Dressing : public platform::observe::Observable {
@@ -78,6 +84,11 @@ public:
     // mutation that throws leaves everything as it was and the exception goes to the caller.
     using Mutation = std::function<void(LibraryData&)>;
     void change(const Mutation& mutation);
+
+    // Saves `garment` in place (or first, when new). With `image`, the picture is first written as a
+    // new PNG in "Photos" and becomes the garment's photo; without, the photo stays as given. A piece
+    // in the trash cannot be edited.
+    void update(const Garment& garment, const platform::image::Bitmap* image = nullptr);
 
     // ---- Journal, favourites and review -------------------------------------------------------
 
