@@ -6,6 +6,7 @@ find_package(OpenSSL 3 REQUIRED)
 find_package(ZLIB REQUIRED)
 find_package(fmt REQUIRED)
 find_package(nlohmann_json 3 REQUIRED)
+find_package(CURL 7.85 REQUIRED)
 
 # Image codecs, and OpenCV core/imgproc (Debian's -dev packages for these two ship no CMake config).
 pkg_check_modules(BRINDLERY_IMAGE_CODECS REQUIRED IMPORTED_TARGET
@@ -33,3 +34,9 @@ endif()
 if(BRINDLERY_BENCH)
   find_package(benchmark REQUIRED)
 endif()
+
+# cpp-httplib, built as Debian's shared library (the web shell and the local test servers).
+pkg_check_modules(BRINDLERY_HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+
+# libical, for the calendar folder's .ics files.
+pkg_check_modules(BRINDLERY_ICAL REQUIRED IMPORTED_TARGET libical)

@@ -225,6 +225,7 @@ struct Modifiers {
     std::optional<double> opacity;
     std::optional<double> scale;
     std::optional<Shadow> shadow;
+    std::optional<PressEffect> pressEffect;
     std::optional<int> lineLimit;
     std::optional<double> minimumScaleFactor;
     bool disabled = false;
@@ -350,6 +351,7 @@ struct Node {
     BRINDLERY_UI_CHAIN(opacity, (double o), mods.opacity = o)
     BRINDLERY_UI_CHAIN(scale, (double s), mods.scale = s)
     BRINDLERY_UI_CHAIN(shadow, (Shadow s), mods.shadow = std::move(s))
+    BRINDLERY_UI_CHAIN(pressEffect, (PressEffect p), mods.pressEffect = p)
     BRINDLERY_UI_CHAIN(lineLimit, (int n), mods.lineLimit = n)
     BRINDLERY_UI_CHAIN(minimumScaleFactor, (double f), mods.minimumScaleFactor = f)
     BRINDLERY_UI_CHAIN(disabled, (bool d = true), mods.disabled = mods.disabled || d)

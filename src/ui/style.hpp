@@ -116,6 +116,14 @@ struct Shadow {
     bool operator==(const Shadow&) const = default;
 };
 
+// How a control looks while it is held down, and how it moves between the two looks (a spring;
+// response 0 means no animation). Renderers show it for the press the screen cannot see.
+struct PressEffect {
+    double opacity = 1, scale = 1;
+    double springResponse = 0, dampingFraction = 1;
+    bool operator==(const PressEffect&) const = default;
+};
+
 enum class Trait : std::uint32_t {
     button = 1u << 0, header = 1u << 1, selected = 1u << 2, image = 1u << 3, link = 1u << 4,
     staticText = 1u << 5, updatesFrequently = 1u << 6

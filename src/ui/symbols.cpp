@@ -34,4 +34,9 @@ void registerSymbol(std::string name) {
     registry().insert(std::move(name));
 }
 
+std::vector<std::string> knownSymbols() {
+    std::lock_guard lock(mutex);
+    return {registry().begin(), registry().end()};
+}
+
 }  // namespace brindlery::ui

@@ -446,6 +446,12 @@ void Window::index() {
     for (std::size_t i = 0; i < layers_.size(); ++i) visit(layers_[i].content, {}, i + 1);
 }
 
+const Presentation* Window::topPresentation() const {
+    if (layers_.empty()) return nullptr;
+    auto c = previousCandidates_.find(layers_.back().id);
+    return c == previousCandidates_.end() ? nullptr : &c->second.presentation();
+}
+
 const Node* Window::find(const std::string& handle) const {
     auto it = byHandle_.find(handle);
     return it == byHandle_.end() ? nullptr : it->second;

@@ -72,6 +72,8 @@ public:
     const Node& tree() const noexcept { return root_; }
     const std::vector<Layer>& layers() const noexcept { return layers_; }
     const Node& topContent() const { return layers_.empty() ? root_ : layers_.back().content; }
+    // The presentation shown by the topmost layer (its content types, its document), or null.
+    const Presentation* topPresentation() const;
 
     // The node with this handle in the current render, or null.
     const Node* find(const std::string& handle) const;
