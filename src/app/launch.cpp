@@ -18,6 +18,8 @@
 #include "app/version.hpp"
 #include "model/dressing.hpp"
 #include "model/photo_paths.hpp"
+#include "planning/planning_service.hpp"
+#include "platform/calendar/ics_calendar_store.hpp"
 #include "platform/defaults/user_defaults.hpp"
 #include "platform/files/app_folders.hpp"
 #include "platform/location/geoclue_location.hpp"
@@ -71,6 +73,19 @@ weather::OpenMeteo::Get forecastTransport() {
     };
 }
 
+// The planning service as the entry sees it.
+class PlanningNeighbour final : public PlanningHooks {
+public:
+    explicit PlanningNeighbour(planning::PlanningService& service) : service_(service) {}
+    void attach(model::Dressing& dressing, weather::WeatherService& weather) override {
+        service_.attach(dressing, weather);
+    }
+    void refresh() override { service_.refresh(); }
+
+private:
+    planning::PlanningService& service_;
+};
+
 bool hasDisplay() {
     const char* x = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -109,7 +124,21 @@ int serve(int argc, char** argv, const LaunchOptions& options) {
     platform::notifications::LocalNotificationCenter notifications(
         rt, folders.applicationSupport, platform::notifications::FreedesktopNotifier::connect());
     platform::tasks::TaskScheduler scheduler(rt);
+    namespace cal = platform::calendar;
+    cal::IcsCalendarStore calendar(
+        cal::IcsCalendarStore::options(defaults, cal::IcsCalendarStore::defaultFolder(folders)), &defaults, post);
+    planning::PlanningService& planningService =
+        planning::PlanningService::install({rt, defaults, notifications, calendar});
+    // Ends before the stores and the runtime it refers to.
+    struct PlanningEnd {
+        ~PlanningEnd() {
+            planning::PlanningService::shared().detach();
+            planning::PlanningService::uninstall();
+        }
+    } planningEnd;
+    PlanningNeighbour planningNeighbour(planningService);
     Neighbours neighbours;
+    neighbours.planning = &planningNeighbour;
     StudioDelegate delegate(post, neighbours.discovery);
     delegate.didFinishLaunching(notifications, scheduler);
 
