@@ -40,3 +40,6 @@ pkg_check_modules(BRINDLERY_HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 
 # libical, for the calendar folder's .ics files.
 pkg_check_modules(BRINDLERY_ICAL REQUIRED IMPORTED_TARGET libical)
+
+# cairo and pango, for the 2D drawing contexts.
+pkg_check_modules(BRINDLERY_DRAW REQUIRED IMPORTED_TARGET cairo pangocairo)

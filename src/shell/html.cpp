@@ -1,11 +1,13 @@
 #include "shell/html.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <iterator>
 #include <map>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -791,11 +793,32 @@ private:
         const auto* c = n.as<CanvasSpec>();
         open("div", "canvas");
         common(n, env, parentAxis, ps, pz, false);
-        out += "<svg overflow=\"visible\" width=\"100%\" height=\"100%\">";
+        out += "<svg overflow=\"visible\" width=\"100%\" height=\"100%\"";
+        if (c && c->width > 0 && c->height > 0) {
+            out += " viewBox=\"0 0 ";
+            num(c->width);
+            out += ' ';
+            num(c->height);
+            out += "\" preserveAspectRatio=\"xMidYMid meet\"";
+        }
+        out += '>';
         std::string d;
         auto p = [&d](double v) {
             appendNumber(d, v);
             d += ' ';
+        };
+        // Gradients and clips need ids unique in the page: the node's handle names them.
+        int defs = 0;
+        auto defId = [&n, &defs] {
+            std::string id = "cv";
+            for (char ch : n.handle) id += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+            id += '-' + std::to_string(defs++);
+            return id;
+        };
+        // Groups opened since each save; a clip opens one in the current entry.
+        std::vector<int> groups{0};
+        auto pathEnd = [&d] {
+            if (!d.empty() && d.back() == ' ') d.pop_back();
         };
         for (const auto& cmd : c ? c->commands : std::vector<CanvasCommand>{}) {
             const auto& v = cmd.v;
@@ -828,9 +851,72 @@ private:
                     d += "Z ";
                     break;
                 }
+                case CanvasOp::gradient: {
+                    pathEnd();
+                    const std::string id = defId();
+                    out += "<defs><linearGradient id=\"" + id + "\" gradientUnits=\"userSpaceOnUse\" x1=\"";
+                    num(v[0]);
+                    out += "\" y1=\"";
+                    num(v[1]);
+                    out += "\" x2=\"";
+                    num(v[2]);
+                    out += "\" y2=\"";
+                    num(v[3]);
+                    out += "\">";
+                    for (const auto& stop : cmd.stops) {
+                        out += "<stop offset=\"";
+                        num(std::clamp(stop.location, 0.0, 1.0));
+                        out += "\" stop-color=\"";
+                        color(stop.color, n.scheme);
+                        out += "\"/>";
+                    }
+                    out += "</linearGradient></defs><path d=\"";
+                    out += d;
+                    out += "\" fill=\"url(#" + id + ")\"/>";
+                    d.clear();
+                    break;
+                }
+                case CanvasOp::clip: {
+                    pathEnd();
+                    const std::string id = defId();
+                    out += "<defs><clipPath id=\"" + id + "\"><path d=\"";
+                    out += d;
+                    out += "\"/></clipPath></defs><g clip-path=\"url(#" + id + ")\">";
+                    ++groups.back();
+                    d.clear();
+                    break;
+                }
+                case CanvasOp::save: groups.push_back(0); break;
+                case CanvasOp::restore:
+                    if (groups.size() > 1) {
+                        for (int i = 0; i < groups.back(); ++i) out += "</g>";
+                        groups.pop_back();
+                    }
+                    break;
+                case CanvasOp::text: {
+                    out += "<text x=\"";
+                    num(v[0]);
+                    out += "\" y=\"";
+                    num(v[1]);
+                    out += "\" text-anchor=\"middle\" dominant-baseline=\"central\" font-size=\"";
+                    num(cmd.font.size > 0 ? cmd.font.size : 17);
+                    out += "\" font-weight=\"" + std::to_string(cssWeight(cmd.font.weight)) + '"';
+                    if (cmd.font.design == Design::rounded) out += " font-family=\"ui-rounded,system-ui,sans-serif\"";
+                    if (v[2] != 0) {
+                        out += " letter-spacing=\"";
+                        num(v[2]);
+                        out += '"';
+                    }
+                    out += " fill=\"";
+                    color(cmd.color, n.scheme);
+                    out += "\">";
+                    appendEscaped(out, cmd.text);
+                    out += "</text>";
+                    break;
+                }
                 case CanvasOp::fill:
                 case CanvasOp::stroke: {
-                    if (!d.empty() && d.back() == ' ') d.pop_back();
+                    pathEnd();
                     out += "<path d=\"";
                     out += d;
                     out += '"';
@@ -857,6 +943,9 @@ private:
                     break;
                 }
             }
+        }
+        for (int count : groups) {
+            for (int i = 0; i < count; ++i) out += "</g>";
         }
         out += "</svg></div>";
     }

@@ -3,25 +3,41 @@
 // shell turns them into inline SVG; tests read them back to check geometry without pixels.
 
 #include <array>
+#include <string>
 #include <vector>
 
 #include "ui/style.hpp"
 
 namespace brindlery::ui {
 
-enum class CanvasOp { move, line, quad, cubic, close, ellipse, roundedRect, fill, stroke };
+enum class CanvasOp {
+    move, line, quad, cubic, close, ellipse, roundedRect, fill, stroke,
+    gradient,  // fills the path with a linear gradient
+    clip,      // clips later commands to the path, until the matching restore
+    save, restore, text
+};
 enum class LineCap { butt, round, square };
 enum class LineJoin { miter, round, bevel };
+
+struct CanvasStop {
+    double location = 0;
+    Color color;
+    bool operator==(const CanvasStop&) const = default;
+};
 
 struct CanvasCommand {
     CanvasOp op = CanvasOp::move;
     // move/line: x y; quad: cx cy x y; cubic: c1x c1y c2x c2y x y; ellipse: x y w h;
-    // roundedRect: x y w h radius continuous(0/1)
+    // roundedRect: x y w h radius continuous(0/1); gradient: x1 y1 x2 y2;
+    // text: centre x, centre y, letter spacing
     std::array<double, 6> v{};
-    Color color;  // fill, stroke
+    Color color;  // fill, stroke, text
     double width = 1;
     LineCap cap = LineCap::butt;
     LineJoin join = LineJoin::miter;
+    std::vector<CanvasStop> stops;  // gradient
+    std::string text;
+    Font font;  // text
     bool operator==(const CanvasCommand&) const = default;
 };
 
@@ -54,6 +70,23 @@ public:
         cmd.cap = cap;
         cmd.join = join;
         commands_.push_back(std::move(cmd));
+        return *this;
+    }
+    CanvasPath& gradient(double x1, double y1, double x2, double y2, std::vector<CanvasStop> stops) {
+        add(CanvasOp::gradient, {x1, y1, x2, y2});
+        commands_.back().stops = std::move(stops);
+        return *this;
+    }
+    CanvasPath& clip() { return add(CanvasOp::clip, {}); }
+    CanvasPath& save() { return add(CanvasOp::save, {}); }
+    CanvasPath& restore() { return add(CanvasOp::restore, {}); }
+    // One line centred on (x, y).
+    CanvasPath& text(std::string s, double x, double y, Font font, Color c, double letterSpacing = 0) {
+        add(CanvasOp::text, {x, y, letterSpacing});
+        auto& cmd = commands_.back();
+        cmd.text = std::move(s);
+        cmd.font = font;
+        cmd.color = std::move(c);
         return *this;
     }
     const std::vector<CanvasCommand>& commands() const noexcept { return commands_; }

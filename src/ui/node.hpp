@@ -170,6 +170,8 @@ struct LinkSpec {
 
 struct CanvasSpec {
     std::vector<CanvasCommand> commands;
+    // The drawing's own size in points; when set, the drawing is scaled to the node's frame.
+    double width = 0, height = 0;
 };
 
 // Where a 3D view's frames come from; the shell asks the source, the tree only carries it.
