@@ -34,6 +34,7 @@
 #include "shell/shell.hpp"
 #include "ui/window.hpp"
 #include "weather/open_meteo.hpp"
+#include "weather/open_meteo_http.hpp"
 #include "weather/weather_service.hpp"
 
 namespace brindlery::app {
@@ -63,14 +64,6 @@ std::uint16_t portOf(std::string_view text) {
     if (text.empty() || ec != std::errc{} || ptr != end || value > 65535)
         throw AppError(AppIssue::badPort, "« " + std::string(text) + " ».");
     return static_cast<std::uint16_t>(value);
-}
-
-// The forecast client's transport, filled in by the HTTP layer of the weather client. Until then
-// every request fails as "no network", which the weather service reports as unavailable weather.
-weather::OpenMeteo::Get forecastTransport() {
-    return [](const std::string&, const weather::OpenMeteo::Settings&, const rtm::CancelToken&) -> weather::OpenMeteo::Answer {
-        throw std::runtime_error("Aucun accès au réseau.");
-    };
 }
 
 // The planning service as the entry sees it.
@@ -115,8 +108,7 @@ int serve(int argc, char** argv, const LaunchOptions& options) {
 
     platform::defaults::UserDefaults defaults(folders, post);
     model::Dressing dressing(folders.documents);
-    auto client = std::make_shared<weather::OpenMeteo>(rt, weather::WeatherService::clientSettings(defaults),
-                                                       forecastTransport());
+    auto client = weather::openMeteoOverHttp(rt, weather::WeatherService::clientSettings(defaults));
     weather::WeatherService weather(
         rt, defaults, [client](weather::Place place) { return client->forecast(std::move(place)); },
         platform::location::systemLocationManagers(post));

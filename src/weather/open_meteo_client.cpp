@@ -1,6 +1,7 @@
 // The two requests: address building, one GET off the main thread, status check and decoding.
 #include "platform/text/graphemes.hpp"
 #include "platform/text/text.hpp"
+#include "platform/url/url.hpp"
 #include "weather/open_meteo.hpp"
 #include "weather/weather_issue.hpp"
 
@@ -10,40 +11,14 @@ namespace rtm = platform::runtime;
 
 namespace {
 
-bool unreserved(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-           c == '_' || c == '~';
-}
-
-std::string percentEncoded(std::string_view text) {
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size());
-    for (unsigned char c : text) {
-        if (unreserved(c)) {
-            out.push_back(static_cast<char>(c));
-        } else {
-            out.push_back('%');
-            out.push_back(hex[c >> 4]);
-            out.push_back(hex[c & 15]);
-        }
-    }
-    return out;
-}
-
-// An absolute http(s) address with a host, an optional port and path, and no query, fragment,
-// user-info, white space or control characters.
-bool usableBase(std::string_view base) {
-    std::size_t rest;
-    if (base.rfind("https://", 0) == 0) rest = 8;
-    else if (base.rfind("http://", 0) == 0) rest = 7;
-    else return false;
-    const std::size_t hostEnd = std::min(base.find('/', rest), base.size());
-    if (hostEnd == rest) return false;
-    for (unsigned char c : base) {
-        if (c <= 0x20 || c >= 0x7f || c == '?' || c == '#' || c == '@' || c == '\\') return false;
-    }
-    return true;
+// An absolute http(s) address with a host, an optional port and path, and no query, fragment or
+// user-info. The URL parser refuses white space, controls and non-ASCII outright.
+std::optional<platform::url::Url> usableBase(std::string_view base) {
+    auto url = platform::url::parse(base);
+    if (!url || (url->scheme != "http" && url->scheme != "https")) return std::nullopt;
+    if (!url->host || url->host->empty() || url->user || url->password || url->query || url->fragment)
+        return std::nullopt;
+    return url;
 }
 
 }  // namespace
@@ -53,19 +28,17 @@ OpenMeteo::OpenMeteo(rtm::Runtime& rt, Settings settings, Get get)
 
 std::string OpenMeteo::address(std::string_view base, std::string_view path,
                                const std::vector<std::pair<std::string, std::string>>& query) {
-    if (!usableBase(base)) throw WeatherError(WeatherIssue::badURL);
-    while (!base.empty() && base.back() == '/') base.remove_suffix(1);
-    std::string out(base);
-    out += path;
-    char separator = '?';
-    for (const auto& [name, value] : query) {
-        out.push_back(separator);
-        out += percentEncoded(name);
-        out.push_back('=');
-        out += percentEncoded(value);
-        separator = '&';
-    }
-    return out;
+    auto url = usableBase(base);
+    if (!url) throw WeatherError(WeatherIssue::badURL);
+    while (!url->path.empty() && url->path.back() == '/') url->path.pop_back();
+    url->path += path;
+    std::vector<platform::url::QueryItem> items;
+    items.reserve(query.size());
+    for (const auto& [name, value] : query) items.push_back({name, value});
+    url->setQueryItems(items);
+    auto text = url->absoluteString();
+    if (!text) throw WeatherError(WeatherIssue::badURL);
+    return *text;
 }
 
 template <class T, class Decode>
