@@ -121,6 +121,11 @@ public:
     // True when the piece of this removal is back among the garments.
     bool restore(const DiscardedGarment& removal);
 
+    // Installs a checked backup: `restoring` makes the library to install from the published one
+    // (and throws to refuse). False, with nothing written, when the store is read-only or its file
+    // does not hold exactly the empty library shown; otherwise written, published and receipted.
+    bool restoreArchive(const std::function<LibraryData(const LibraryData&)>& restoring);
+
 private:
     void load();
     // The body of change(): true when the new library was written and published.
