@@ -3,6 +3,8 @@
 
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 20
+# The backup import check is the largest parser of outside bytes: it gets minutes, not seconds.
+ARCHIVE_FUZZ_SECONDS ?= 180
 
 deps:
 	./scripts/install-deps
@@ -29,7 +31,8 @@ fuzz: deps
 	@set -e; for f in build/fuzz/fuzz/fuzz_*; do \
 	  [ -x "$$f" ] || continue; echo "== $$f"; \
 	  corpus=fuzz/corpus/$$(basename $$f | sed 's/^fuzz_//'); mkdir -p build/fuzz/corpus; \
-	  "$$f" -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 $$( [ -d $$corpus ] && echo $$corpus ); done
+	  seconds=$(FUZZ_SECONDS); [ "$$(basename $$f)" = fuzz_archive_restore ] && seconds=$(ARCHIVE_FUZZ_SECONDS); \
+	  "$$f" -max_total_time=$$seconds -rss_limit_mb=2048 $$( [ -d $$corpus ] && echo $$corpus ); done
 
 clean:
 	rm -rf build
