@@ -29,10 +29,11 @@ fuzz: deps
 	cmake --preset fuzz >/dev/null
 	cmake --build --preset fuzz -j $(JOBS) --target fuzzers
 	@set -e; for f in build/fuzz/fuzz/fuzz_*; do \
-	  [ -x "$$f" ] || continue; echo "== $$f"; \
-	  corpus=fuzz/corpus/$$(basename $$f | sed 's/^fuzz_//'); mkdir -p build/fuzz/corpus; \
-	  seconds=$(FUZZ_SECONDS); [ "$$(basename $$f)" = fuzz_archive_restore ] && seconds=$(ARCHIVE_FUZZ_SECONDS); \
-	  "$$f" -max_total_time=$$seconds -rss_limit_mb=2048 $$( [ -d $$corpus ] && echo $$corpus ); done
+	  [ -x "$$f" ] || continue; echo "== $$f"; name=$$(basename $$f | sed 's/^fuzz_//'); \
+	  work=build/fuzz/corpus/$$name; mkdir -p $$work; \
+	  if [ -d fuzz/corpus/$$name ]; then cp -n fuzz/corpus/$$name/* $$work/ 2>/dev/null || true; fi; \
+	  seconds=$(FUZZ_SECONDS); if [ $$name = archive_restore ]; then seconds=$(ARCHIVE_FUZZ_SECONDS); fi; \
+	  "$$f" -max_total_time=$$seconds -rss_limit_mb=2048 $$work; done
 
 clean:
 	rm -rf build
