@@ -1,8 +1,12 @@
 #pragma once
-// Change notification for the stores, without any view code: a store derives from Observable and
-// calls notify() after each assignment of a published field. Subscribers are called synchronously
-// on the caller's (main) queue. A subscription is a token: dropping it ends the subscription, and a
-// token that outlives its store is harmless.
+// Change notification for the stores and signals of every layer, without any view code.
+//
+// A subscription is a token: dropping it (or `reset()`) ends the subscription, and a token that
+// outlives what it subscribed to is harmless. Callbacks run synchronously on the caller's (main)
+// queue; they may subscribe or cancel from inside a delivery: the list is copied before delivering,
+// and a callback cancelled meanwhile is skipped.
+//
+// A store derives from Observable and calls notify() after each assignment of a published field.
 
 #include <cstdint>
 #include <functional>
@@ -12,21 +16,21 @@
 
 namespace brindlery::platform::observe {
 
-class Token {
+class Subscription {
 public:
-    Token() = default;
-    explicit Token(std::function<void()> cancel) : cancel_(std::move(cancel)) {}
-    Token(Token&& o) noexcept : cancel_(std::exchange(o.cancel_, nullptr)) {}
-    Token& operator=(Token&& o) noexcept {
+    Subscription() = default;
+    explicit Subscription(std::function<void()> cancel) : cancel_(std::move(cancel)) {}
+    Subscription(Subscription&& o) noexcept : cancel_(std::exchange(o.cancel_, nullptr)) {}
+    Subscription& operator=(Subscription&& o) noexcept {
         if (this != &o) {
             reset();
             cancel_ = std::exchange(o.cancel_, nullptr);
         }
         return *this;
     }
-    Token(const Token&) = delete;
-    Token& operator=(const Token&) = delete;
-    ~Token() { reset(); }
+    Subscription(const Subscription&) = delete;
+    Subscription& operator=(const Subscription&) = delete;
+    ~Subscription() { reset(); }
 
     void reset() {
         if (auto cancel = std::exchange(cancel_, nullptr)) cancel();
@@ -37,6 +41,39 @@ private:
     std::function<void()> cancel_;
 };
 
+using Token = Subscription;
+
+// Subscribers of one signal.
+template <class... Args>
+class Signal {
+public:
+    using Callback = std::function<void(const Args&...)>;
+
+    Subscription subscribe(Callback callback) {
+        const std::uint64_t id = state_->next++;
+        state_->callbacks.emplace(id, std::make_shared<Callback>(std::move(callback)));
+        return Subscription([weak = std::weak_ptr<State>(state_), id] {
+            if (auto state = weak.lock()) state->callbacks.erase(id);
+        });
+    }
+
+    void send(const Args&... args) const {
+        const auto copy = state_->callbacks;
+        for (const auto& [id, callback] : copy) {
+            if (state_->callbacks.count(id) != 0) (*callback)(args...);
+        }
+    }
+
+    std::size_t subscriberCount() const { return state_->callbacks.size(); }
+
+private:
+    struct State {
+        std::uint64_t next = 1;
+        std::map<std::uint64_t, std::shared_ptr<Callback>> callbacks;
+    };
+    std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
 class Observable {
 public:
     Observable() = default;
@@ -44,29 +81,13 @@ public:
     Observable& operator=(const Observable&) = delete;
     virtual ~Observable() = default;
 
-    Token subscribe(std::function<void()> onChange) {
-        const std::uint64_t id = state_->next++;
-        state_->callbacks.emplace(id, std::make_shared<std::function<void()>>(std::move(onChange)));
-        return Token([weak = std::weak_ptr<State>(state_), id] {
-            if (auto state = weak.lock()) state->callbacks.erase(id);
-        });
+    Subscription subscribe(std::function<void()> onChange) {
+        return changed_.subscribe([f = std::move(onChange)] { f(); });
     }
-
-    // Callbacks may subscribe or cancel while being told: the list is copied first, and one
-    // cancelled meanwhile is skipped.
-    void notify() const {
-        const auto copy = state_->callbacks;
-        for (const auto& [id, callback] : copy) {
-            if (state_->callbacks.count(id) != 0) (*callback)();
-        }
-    }
+    void notify() const { changed_.send(); }
 
 private:
-    struct State {
-        std::uint64_t next = 1;
-        std::map<std::uint64_t, std::shared_ptr<std::function<void()>>> callbacks;
-    };
-    std::shared_ptr<State> state_ = std::make_shared<State>();
+    Signal<> changed_;
 };
 
 }  // namespace brindlery::platform::observe
