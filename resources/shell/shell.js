@@ -97,6 +97,9 @@
   document.addEventListener("click", (e) => {
     const target = e.target.closest("[data-h], [data-dismiss], [data-export]");
     if (!target || target.disabled) return;
+    // A click on a menu's label opens it here: the handle found is the menu's own, not a control.
+    const summary = e.target.closest("summary");
+    if (summary && !summary.contains(target)) return;
     if (target.matches("[data-export]")) {
       // The browser downloads the file; the exporter then reports it saved.
       setTimeout(() => send({ kind: "export", value: true }), 0);

@@ -1,13 +1,16 @@
 #include "app/brindlery_app.hpp"
 
 #include <exception>
+#include <memory>
 #include <utility>
 
 #include "app/logo.hpp"
+#include "archive/archive_button.hpp"
 #include "design/controls.hpp"
 #include "design/fonts.hpp"
 #include "design/palette.hpp"
 #include "model/day_keys.hpp"
+#include "today/morning.hpp"
 
 namespace brindlery::app {
 
@@ -282,6 +285,38 @@ ui::Node BrindleryApp::body(ui::Context& ctx) {
         .locale("fr_CH")
         .preferredColorScheme(design::themeScheme(theme()))
         .alert(std::string(EldroSign::name), alertShown, {std::move(close)}, dressing.alert().value_or(""));
+}
+
+Screens::Make todayScreen(rtm::Runtime& rt, planning::PlanningService& planning, weather::WeatherPanel::Search search) {
+    // The weather strip draws forecast symbols before any weather sheet has opened.
+    weather::registerWeatherSymbols();
+    return [&rt, &planning, search = std::move(search)](BrindleryApp& app) {
+        return ui::Child<today::Morning>([&rt, &planning] { return std::make_unique<today::Morning>(rt, planning); },
+                                         [&rt, &app, search](today::Morning& screen) {
+                                             screen.today = app.today();
+                                             screen.day = app.shownDay();
+                                             screen.offset = app.offsetBinding();
+                                             screen.pins = app.pinsBinding();
+                                             screen.startDressing = [&app] { app.startDressing(); };
+                                             screen.kit.loading = [](const std::string& title) {
+                                                 return ui::Child<LoomProgress>(
+                                                     [title] { return std::make_unique<LoomProgress>(title); },
+                                                     [title](LoomProgress& view) { view.title = title; });
+                                             };
+                                             screen.kit.signature = [] { return EldroSignature{}.body(); };
+                                             screen.kit.archive = [&rt](const model::LibraryData& data) {
+                                                 return ui::Child<archive::ArchiveButton>(
+                                                     [&rt] { return std::make_unique<archive::ArchiveButton>(rt); },
+                                                     [data](archive::ArchiveButton& button) {
+                                                         button.data = data;
+                                                         button.secondary = true;
+                                                     });
+                                             };
+                                             // No trash undo on this screen yet.
+                                             screen.kit.undoBanner = {};
+                                             screen.sheets.weatherSearch = search;
+                                         });
+    };
 }
 
 }  // namespace brindlery::app

@@ -24,7 +24,12 @@
 #include "platform/runtime/runtime.hpp"
 #include "ui/view.hpp"
 #include "ui/window.hpp"
+#include "weather/weather_panel.hpp"
 #include "weather/weather_service.hpp"
+
+namespace brindlery::planning {
+class PlanningService;
+}
 
 namespace brindlery::app {
 
@@ -141,5 +146,11 @@ private:
     platform::defaults::Subscription enteredWatch_;
     platform::runtime::Subscription dayWatch_;
 };
+
+// The "Tenue" tab: the Today screen, kept by the window while the tab view lives and given the
+// entry's day, offset, pins and "Dressing" callback at every render, with the loading view, the
+// signature and the backup button of its welcome. `search` is the weather sheet's place search.
+Screens::Make todayScreen(platform::runtime::Runtime& rt, planning::PlanningService& planning,
+                          weather::WeatherPanel::Search search = {});
 
 }  // namespace brindlery::app

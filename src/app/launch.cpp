@@ -134,7 +134,10 @@ int serve(int argc, char** argv, const LaunchOptions& options) {
     StudioDelegate delegate(post, neighbours.discovery);
     delegate.didFinishLaunching(notifications, scheduler);
 
-    BrindleryApp app(AppServices{rt, defaults, dressing, weather, OpenPlan::shared(), neighbours, {}});
+    Screens screens;
+    screens.today =
+        todayScreen(rt, planningService, [client](std::string text) { return client->search(std::move(text)); });
+    BrindleryApp app(AppServices{rt, defaults, dressing, weather, OpenPlan::shared(), neighbours, std::move(screens)});
     ui::Window window(app);
 
     shell::ShellOptions shellOptions;

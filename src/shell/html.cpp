@@ -352,13 +352,21 @@ private:
         if (f.height) { o += "height:"; px(*f.height); o += ";flex-shrink:0;"; }
         if (f.minWidth) { o += "min-width:"; px(*f.minWidth); o += ';'; }
         if (f.minHeight) { o += "min-height:"; px(*f.minHeight); o += ';'; }
+        // Filling a side: in a row or column it is the flex axis or the cross axis; in a layered
+        // stack (a grid cell) the width is the inline axis and the height the block axis.
         if (f.maxWidth) {
-            if (std::isinf(*f.maxWidth)) o += parentAxis == Axis2::row ? "flex-grow:1;" : "align-self:stretch;";
-            else { o += "max-width:"; px(*f.maxWidth); o += ';'; }
+            if (std::isinf(*f.maxWidth)) {
+                o += parentAxis == Axis2::row      ? "flex-grow:1;"
+                     : parentAxis == Axis2::none ? "justify-self:stretch;"
+                                                 : "align-self:stretch;";
+            } else { o += "max-width:"; px(*f.maxWidth); o += ';'; }
         }
         if (f.maxHeight) {
-            if (std::isinf(*f.maxHeight)) o += parentAxis == Axis2::row ? "align-self:stretch;" : "flex-grow:1;";
-            else { o += "max-height:"; px(*f.maxHeight); o += ';'; }
+            if (std::isinf(*f.maxHeight)) {
+                o += parentAxis == Axis2::row      ? "align-self:stretch;"
+                     : parentAxis == Axis2::none ? "align-self:stretch;"
+                                                 : "flex-grow:1;";
+            } else { o += "max-height:"; px(*f.maxHeight); o += ';'; }
         }
         const bool stack = n.kind == NodeKind::vstack || n.kind == NodeKind::hstack || n.kind == NodeKind::zstack;
         if (!stack) {

@@ -14,11 +14,11 @@ std::set<std::string, std::less<>>& registry() {
         "arrow.triangle.2.circlepath", "arrow.up.left", "arrow.uturn.backward", "bookmark", "bookmark.fill",
         "bubble.left.and.text.bubble.right", "calendar", "calendar.badge.checkmark", "camera", "checkmark",
         "checkmark.circle", "checkmark.circle.fill", "chevron.down", "chevron.up", "circle", "clock",
-        "clock.badge.exclamationmark", "cloud", "cloud.slash", "ellipsis", "exclamationmark.circle", "hanger",
-        "heart.fill", "info.circle", "lightbulb", "magnifyingglass", "minus.circle", "pencil", "person.2",
-        "person.crop.square", "photo.on.rectangle", "pin.fill", "pin.slash", "plus", "scissors",
-        "slider.horizontal.3", "sparkle", "sparkles", "text.bubble", "text.bubble.fill", "xmark",
-        "xmark.circle.fill"};
+        "clock.badge.exclamationmark", "cloud", "cloud.slash", "cloud.sun", "ellipsis", "exclamationmark.circle",
+        "hanger", "heart.fill", "info.circle", "lightbulb", "magnifyingglass", "minus.circle", "pencil", "person.2",
+        "person.crop.square", "photo.on.rectangle", "pin.fill", "pin.slash", "plus", "scissors", "slider.horizontal.3",
+        "sparkle", "sparkles", "square.and.arrow.down", "square.and.arrow.up", "text.bubble", "text.bubble.fill",
+        "xmark", "xmark.circle.fill"};
     return names;
 }
 

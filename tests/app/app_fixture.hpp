@@ -127,7 +127,7 @@ protected:
             locations.factory());
         Neighbours n;
         if (withNeighbours) n = {&account, &circle, &planning, &discovery, &shortcuts};
-        app = std::make_unique<BrindleryApp>(AppServices{rt, defaults, *dressing, *weather, plan, n, {}});
+        app = std::make_unique<BrindleryApp>(AppServices{rt, defaults, *dressing, *weather, plan, n, screens});
         probe = std::make_unique<ui::Probe>(*app, rt);
         probe->settle();
         return *app;
@@ -153,6 +153,8 @@ protected:
     RecordingDiscovery discovery;
     RecordingShortcuts shortcuts;
     OpenPlan plan;
+    // The tab screens the entry is given; none by default.
+    Screens screens;
     int forecastCalls = 0;
     std::unique_ptr<model::Dressing> dressing;
     std::unique_ptr<weather::WeatherService> weather;

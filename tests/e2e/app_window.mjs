@@ -1,9 +1,9 @@
 // Starts the real program in headless Chromium: on an empty data folder it shows the five tabs with
-// their labels and icons and switches between them; on an unreadable library file it shows the
-// "Ulvar!" alert with the store's text, which "Fermer" closes. Ends the program with SIGINT and
+// their labels and icons, the welcome of the "Tenue" tab, and switches between them; on an
+// unreadable library file it shows the "Ulvar!" alert with the store's text, which "Fermer" closes. Ends the program with SIGINT and
 // checks it exits cleanly. Saves screenshots. Exits 77 (skipped) only without chromium.
 import { spawn, execFileSync } from "node:child_process";
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync, chmodSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync, chmodSync } from "node:fs";
 import { createInterface } from "node:readline";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -41,9 +41,10 @@ function dataFolder(library) {
   const root = mkdtempSync(join(tmpdir(), "e2e-app-"));
   mkdirSync(join(root, "Application Support"), { recursive: true, mode: 0o700 });
   mkdirSync(join(root, "Documents"), { recursive: true, mode: 0o700 });
+  // Each setting in the settings file's typed form: a plain text would make the file unreadable.
   writeFileSync(join(root, "Application Support", "defaults.json"), JSON.stringify({
-    "brindlery.weather.forecastURL": "http://127.0.0.1:9",
-    "brindlery.weather.searchURL": "http://127.0.0.1:9",
+    "brindlery.weather.forecastURL": { string: "http://127.0.0.1:9" },
+    "brindlery.weather.searchURL": { string: "http://127.0.0.1:9" },
   }));
   if (library !== undefined) writeFileSync(join(root, "Documents", "brindlery.json"), library);
   const runtime = join(root, "run");
@@ -105,15 +106,17 @@ try {
       check((await items.locator("svg.i").count()) === 5, "each tab has its icon");
       check((await page.locator(".tabbar [data-missing-icon]").count()) === 0, "no tab icon is missing");
       check((await items.first().getAttribute("aria-selected")) === "true", "Tenue is selected at start");
-      check(await page.locator('[data-id="tab-screen-0"]', { hasText: "Tenue" }).isVisible(),
-            "the Tenue tab shows its empty screen");
+      await page.locator('[data-id="start-dressing"]').waitFor({ timeout: 10000 });
+      check(true, "the Tenue tab shows the welcome of an empty wardrobe");
       check((await page.locator(".layer.alert").count()) === 0, "no alert on a fresh library");
+      check(!existsSync(join(folder.root, "Application Support", "defaults.json.broken")),
+            "the program read the weather settings");
       await page.screenshot({ path: join(outDir, "app_tenue.png") });
 
       await items.nth(2).click();
       await page.locator('[data-id="tab-screen-2"]').waitFor({ timeout: 5000 });
       check((await items.nth(2).getAttribute("aria-selected")) === "true", "Semaine is selected after a tap");
-      check((await page.locator('[data-id="tab-screen-0"]').count()) === 0, "the Tenue screen is gone");
+      check((await page.locator('[data-id="start-dressing"]').count()) === 0, "the Tenue screen is gone");
       await items.nth(4).click();
       await page.locator('[data-id="tab-screen-4"]', { hasText: "Amis" }).waitFor({ timeout: 5000 });
       check(true, "Amis shows after a tap");

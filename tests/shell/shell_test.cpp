@@ -238,6 +238,28 @@ TEST(Html, TextStylesFollowTheTextSizeAndRenderIsStable) {
     EXPECT_EQ(renderWindow(window), html);  // equal trees give equal pages: no needless morph
 }
 
+TEST(Html, FillingAFrameFollowsTheParentLayout) {
+    // In a layered stack the width to fill is the grid cell's inline axis; in a column, the cross axis.
+    class Filled : public View {
+    public:
+        Node body(Context&) override {
+            Frame fill;
+            fill.maxWidth = infinity;
+            return VStack({ZStack({Text("Calque").frame(fill)}), Text("Colonne").frame(fill)});
+        }
+    } root;
+    Window window(root);
+    window.render();
+    const std::string html = renderWindow(window);
+    const auto layered = html.find("Calque"), column = html.find("Colonne");
+    ASSERT_NE(layered, std::string::npos);
+    ASSERT_NE(column, std::string::npos);
+    const std::string before = html.substr(0, layered), between = html.substr(layered, column - layered);
+    EXPECT_NE(before.rfind("justify-self:stretch;"), std::string::npos);
+    EXPECT_EQ(between.find("justify-self:stretch;"), std::string::npos);
+    EXPECT_NE(between.find("align-self:stretch;"), std::string::npos);
+}
+
 TEST(Icons, EveryKnownSymbolHasADrawing) {
     for (const auto& name : knownSymbols()) EXPECT_NE(iconMarkup(name), nullptr) << name;
 }
