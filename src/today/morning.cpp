@@ -195,13 +195,13 @@ ui::Node Morning::body(ui::Context& ctx) {
                           .refreshable(ui::runtimeTask([this] { return meteo().refresh(); }));
 
     const std::string shownID = look ? look->id() : std::string{};
-    return ui::VStack({std::move(scroll), kit.undoBanner ? kit.undoBanner() : ui::Node{}})
-        .spacing(0)
-        .background(Palette::surface())
-        .task(snapshot, ui::runtimeTask([this, life] { return propose(life); }))
-        // The explanation always belongs to the look it was opened for.
-        .onChange(shownID, [this](const std::string&) { expanded = false; })
-        .id("today");
+    return presentations(ui::VStack({std::move(scroll), kit.undoBanner ? kit.undoBanner() : ui::Node{}})
+                             .spacing(0)
+                             .background(Palette::surface())
+                             .task(snapshot, ui::runtimeTask([this, life] { return propose(life); }))
+                             // The explanation always belongs to the look it was opened for.
+                             .onChange(shownID, [this](const std::string&) { expanded = false; })
+                             .id("today"));
 }
 
 ui::Node Morning::headline() {
@@ -311,13 +311,13 @@ ui::Node Morning::occasionMenu() {
 }
 
 std::vector<ui::Node> Morning::options() {
-    // The look's own items (explanation, fitting, favourite, sharing, companion) come first and
-    // belong to the look actions.
-    std::vector<ui::Node> items;
+    // The look's own items (explanation, fitting, favourite, sharing) come first.
+    std::vector<ui::Node> items = lookItems();
     items.push_back(occasionMenu());
     items.push_back(ui::When(pins && !pins.get().empty(), ui::Button(ui::Label("Libérer la sélection", "pin.slash"), [this] {
         pins.set({});
     })));
+    items.push_back(advisorItem());
     items.push_back(ui::Divider());
     items.push_back(ui::Button(ui::Label("Réglages", "slider.horizontal.3"), [this] { showRoutine = true; })
                         .accessibilityLabel("Rythme de la semaine"));
@@ -334,15 +334,8 @@ ui::Node Morning::outfit(const Look& look) {
         .sensoryFeedback(ui::Haptic::selection, index);
 }
 
-ui::Node Morning::actions(const Look& look, const Forecast&) {
-    // Whether the shown look is already what the day holds: the same pieces, planned for a later
-    // day or worn today. The action row built on it belongs to the look actions.
-    const auto saved = db().last(day);
-    const std::set<std::string> savedIDs = saved ? std::set<std::string>(saved->pieces.begin(), saved->pieces.end())
-                                                 : std::set<std::string>{};
-    const bool recorded = savedIDs == idsOf(look.items) && ((offset && offset.get() >= 1) || (saved && saved->worn));
-    (void)recorded;
-    return ui::VStack({}).spacing(9).id("look-actions");
+ui::Node Morning::actions(const Look& look, const Forecast& forecast) {
+    return actionRow(look, forecast).id("look-actions");
 }
 
 ui::Node Morning::placeholder() {

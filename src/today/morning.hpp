@@ -26,6 +26,7 @@
 #include "today/conditions.hpp"
 #include "ui/binding.hpp"
 #include "ui/view.hpp"
+#include "weather/weather_panel.hpp"
 #include "weather/weather_service.hpp"
 
 namespace brindlery::today {
@@ -60,6 +61,30 @@ public:
         std::function<ui::Node()> undoBanner;
     };
 
+    // The sheets of other subsystems the screen presents, given by the entry. An empty one leaves
+    // its sheet without content.
+    struct Sheets {
+        // FittingRoom(looks:index:occasion:date:forecast:), full screen.
+        std::function<ui::Node(const std::vector<model::Look>& looks, ui::Binding<int> index, model::Occasion occasion,
+                               model::Date date, std::optional<model::Forecast> forecast)>
+            fittingRoom;
+        // Routine(): the weekly routine settings.
+        std::function<ui::Node()> routine;
+        // AmisView(initial:): the circle composer on one outfit.
+        std::function<ui::Node(const model::SavedFit& initial)> circleShare;
+        // Compagnon(looks:occasion:forecast:select:), with the context of the first complete looks.
+        std::function<ui::Node(const std::vector<model::Look>& looks, model::Occasion occasion,
+                               const model::Forecast& forecast, const std::map<std::string, std::string>& context,
+                               std::function<void(int)> select)>
+            companion;
+        // Detail(id:pinned:replace:action:): the garment sheet.
+        std::function<ui::Node(const std::string& id, bool pinned, std::function<void(const model::Garment&)> replace,
+                               std::function<void(const model::Garment&)> action)>
+            detail;
+        // The place search of the weather sheet; none finds nothing.
+        weather::WeatherPanel::Search weatherSearch;
+    };
+
     // The size the screen is laid out for, in points.
     struct Viewport {
         double width = 390, height = 844;
@@ -79,6 +104,7 @@ public:
     std::function<void()> startDressing;
     Kit kit;
     Viewport viewport;
+    Sheets sheets;
 
     // ---- state
     bool showMood = false;
@@ -136,6 +162,38 @@ public:
     ui::Node placeholder();
     ui::Node welcome();
 
+    // ---- wearing, planning and the sheets (morning_sheets.cpp)
+    // Wears the look today, or plans it for a later day; today, pieces to review open the
+    // validation panel first and nothing is saved yet.
+    void record(const model::Look& look, const model::Forecast& forecast);
+    // Puts the edited pieces in place of the shown proposal, with fresh warnings.
+    void applyDraft(const std::vector<model::Garment>& items);
+    void submitWish(const std::string& text);
+    void submitReview(const model::Validation& validation, const std::vector<model::Garment>& corrections);
+    void saveEdit(const EditRequest& request, const std::vector<model::Garment>& items, model::Occasion style);
+    // The garment sheet's pin button and its "Remplacer cette pièce".
+    void togglePin(const model::Garment& garment);
+    void replacePiece(const model::Garment& garment);
+    // Hangs the sheets, the cover and the dialog of the screen on its body.
+    ui::Node presentations(ui::Node body);
+
+    // ---- look actions and options (morning_actions.cpp)
+    // Items 1 to 5 of the options menu: explanation, fitting room, favourite, sharing, divider.
+    std::vector<ui::Node> lookItems();
+    // "Comparer avec mon styliste".
+    ui::Node advisorItem();
+    // Whether a favourite holds exactly the look's pieces.
+    bool isFavourite(const model::Look& look) const;
+    void keepFavourite(const model::Look& look);
+    // Moves `step` proposals on, wrapping around; nothing with fewer than two.
+    void next(int step);
+    // The end of a drag over the look, by its translation.
+    void swipe(double width, double height);
+    static ui::Node quickAction(const std::string& title, const std::string& icon);
+    ui::Node actionRow(const model::Look& look, const model::Forecast& forecast);
+    // The explanation panel "Pourquoi cette tenue ?".
+    ui::Node details(const model::Look& look, const model::Forecast& forecast);
+
     // The proposal run for the snapshot of this moment (started by the task keyed by `conditions`).
     platform::runtime::Task<void> propose(std::weak_ptr<char> life);
 
@@ -151,6 +209,8 @@ private:
     weather::WeatherService* meteo_ = nullptr;
     ui::Window* window_ = nullptr;
     bool reduce_ = false;
+    // The day's saved outfit last celebrated with a success haptic.
+    std::string celebrated_;
     platform::observe::Token dbWatch_;
     std::shared_ptr<char> life_ = std::make_shared<char>();
 };

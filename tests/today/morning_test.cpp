@@ -211,6 +211,7 @@ TEST_F(TodayTest, WelcomeWhileTheWardrobeIsEmpty) {
     EXPECT_EQ(host->dressingOpened, 1);
     ASSERT_TRUE(probe->tap("Rythme de la semaine"));
     EXPECT_TRUE(m.showRoutine);
+    ASSERT_TRUE(probe->dismiss());  // the routine sheet is on top
 
     // Adding a garment brings the header back; the welcome goes.
     db->change([](model::LibraryData& d) { d.garments.push_back(piece("t1", Category::top)); });
@@ -260,6 +261,7 @@ TEST_F(TodayTest, DayWithoutForecastShowsTheWeatherState) {
     EXPECT_TRUE(probe->exists("Météo"));
     ASSERT_TRUE(probe->tap("Régler la météo"));
     EXPECT_TRUE(m.showWeather);
+    ASSERT_TRUE(probe->dismiss());  // the weather sheet is on top
 
     // Manual conditions make the day proposable, and the strip says so.
     db->change([&](model::LibraryData& d) { d.manual[model::dayKey(m.day)] = mild(); });
