@@ -1,8 +1,10 @@
 #include "platform/json/stream.hpp"
 
 #include <cmath>
+#include <cstring>
 #include <iterator>
 
+#include <fmt/compile.h>
 #include <fmt/format.h>
 
 #include "platform/json/json_issue.hpp"
@@ -68,11 +70,21 @@ void Output::key(std::string_view name) {
 }
 
 void Output::field(std::string_view name) {
-    if (started_.back()) out_ += ',';
-    started_.back() = true;
-    out_ += '"';
-    out_.append(name);
-    out_ += "\":";
+    // One append of `,"name":` (or `"name":`): field names are short ASCII literals.
+    char buffer[64];
+    if (name.size() + 4 > sizeof buffer) {
+        key(name);
+        return;
+    }
+    std::size_t n = 0;
+    if (started_.back()) buffer[n++] = ',';
+    started_.back() = 1;
+    buffer[n++] = '"';
+    std::memcpy(buffer + n, name.data(), name.size());
+    n += name.size();
+    buffer[n++] = '"';
+    buffer[n++] = ':';
+    out_.append(buffer, n);
     afterKey_ = true;
 }
 
@@ -138,7 +150,7 @@ void Output::writeNumber(double d, const Path& path) {
         return;
     }
     char buffer[32];
-    const auto end = fmt::format_to(buffer, "{}", d);
+    const auto end = fmt::format_to(buffer, FMT_COMPILE("{}"), d);
     out_.append(buffer, end);
 }
 

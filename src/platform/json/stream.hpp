@@ -46,7 +46,7 @@ private:
 
     std::string out_;
     bool special_[256] = {};     // bytes a string cannot copy as they are: escapes and UTF-8 checks
-    std::vector<bool> started_;  // per open container: something was written in it already
+    std::vector<unsigned char> started_;  // per open container: something was written in it already
     bool afterKey_ = false;
 };
 
