@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <unordered_set>
 
 #include "engine/garment_words.hpp"
@@ -36,41 +37,127 @@ bool holdsID(const std::vector<Garment>& garments, std::string_view id) {
 
 bool notWhitespace(char32_t c) { return !text::isWhitespace(c); }
 
-}  // namespace
+// What the composition rules need of one piece, its words already read.
+struct Piece {
+    Category category = Category::top;
+    bool watch = false;
+    bool knitLookingTop = false;
+    bool sporty = false;
+    bool tailored = false;
+};
 
-OutfitChanges::OutfitChanges(const std::vector<Garment>& items, const std::vector<Garment>& wardrobe, bool history)
-    : items(firstOfEachID(items, false)), inventory(firstOfEachID(wardrobe, !history)), history(history) {}
-
-std::optional<std::string> OutfitChanges::conflict(const std::vector<Garment>& items) {
+// The first broken composition rule of the pieces, in their order, or null.
+const char* firstConflict(const std::vector<Piece>& pieces) {
     bool watchSeen = false;
     bool otherAccessorySeen = false;
     std::array<bool, 7> categorySeen{};
     bool knitLookingTop = false;
     bool sporty = false;
     bool tailored = false;
-    for (const Garment& g : items) {
-        const std::string name = text::lowercased(g.name);
-        if (g.category == Category::accessory) {
-            const std::string nameAndBrand = name + " " + text::lowercased(g.brand);
-            bool& seen = words::containsAny(nameAndBrand, words::watch) ? watchSeen : otherAccessorySeen;
-            if (seen) return std::string("Garde une seule montre et un seul autre accessoire.");
+    for (const Piece& p : pieces) {
+        if (p.category == Category::accessory) {
+            bool& seen = p.watch ? watchSeen : otherAccessorySeen;
+            if (seen) return "Garde une seule montre et un seul autre accessoire.";
             seen = true;
         } else {
-            bool& seen = categorySeen[static_cast<std::size_t>(g.category)];
-            if (seen) return std::string("Deux pièces occupent la même place. Retire l’une d’elles.");
+            bool& seen = categorySeen[static_cast<std::size_t>(p.category)];
+            if (seen) return "Deux pièces occupent la même place. Retire l’une d’elles.";
             seen = true;
         }
-        if (g.category == Category::top && words::containsAny(name, words::knitLookingTop)) knitLookingTop = true;
-        if (g.category == Category::bottom && g.formality == 0) sporty = true;
-        if (words::containsAny(name, words::sportswear)) sporty = true;
-        if (g.category == Category::outerwear && words::containsAny(name, words::tailoredOuterwear)) tailored = true;
+        knitLookingTop = knitLookingTop || p.knitLookingTop;
+        sporty = sporty || p.sporty;
+        tailored = tailored || p.tailored;
     }
     const auto seen = [&](Category c) { return categorySeen[static_cast<std::size_t>(c)]; };
     if (seen(Category::onePiece) && (seen(Category::top) || seen(Category::bottom))) {
-        return std::string("Choisis une pièce unique ou un haut avec un bas.");
+        return "Choisis une pièce unique ou un haut avec un bas.";
     }
-    if (knitLookingTop && seen(Category::knit)) return std::string("Garde une seule épaisseur de maille.");
-    if (sporty && tailored) return std::string("Remplace la pièce de sport ou la veste de costume.");
+    if (knitLookingTop && seen(Category::knit)) return "Garde une seule épaisseur de maille.";
+    if (sporty && tailored) return "Remplace la pièce de sport ou la veste de costume.";
+    return nullptr;
+}
+
+bool sameTexts(const Garment& g, std::string_view name, std::string_view brand, std::string_view color,
+               Category category) {
+    return g.category == category && g.name == name && g.brand == brand && g.color == color;
+}
+
+// Which fixed word lists the piece's lower-cased texts hit; each list counts only for its category.
+struct WordHits {
+    bool watch = false;
+    bool knitLookingTop = false;
+    bool sportswear = false;
+    bool tailored = false;
+};
+
+WordHits wordHits(const Garment& g) {
+    const std::string name = text::lowercased(g.name);
+    WordHits hits;
+    hits.sportswear = words::containsAny(name, words::sportswear);
+    if (g.category == Category::accessory) {
+        hits.watch = words::containsAny(name + " " + text::lowercased(g.brand), words::watch);
+    }
+    if (g.category == Category::top) hits.knitLookingTop = words::containsAny(name, words::knitLookingTop);
+    if (g.category == Category::outerwear) hits.tailored = words::containsAny(name, words::tailoredOuterwear);
+    return hits;
+}
+
+}  // namespace
+
+OutfitChanges::Reading OutfitChanges::read(const Garment& garment) {
+    Reading r;
+    r.name = garment.name;
+    r.brand = garment.brand;
+    r.color = garment.color;
+    r.category = garment.category;
+    r.searched = text::folded(garment.name + " " + garment.brand + " " + garment.color, text::frenchSwitzerland);
+    const WordHits hits = wordHits(garment);
+    r.watch = hits.watch;
+    r.knitLookingTop = hits.knitLookingTop;
+    r.sportswear = hits.sportswear;
+    r.tailored = hits.tailored;
+    return r;
+}
+
+namespace {
+
+Piece pieceOf(const Garment& g, bool watch, bool knitLookingTop, bool sportswear, bool tailored) {
+    return Piece{g.category, watch, knitLookingTop, sportswear || (g.category == Category::bottom && g.formality == 0),
+                 tailored};
+}
+
+// The rule facts of a piece, read from its texts (outfit pieces: few, and they change with every edit).
+Piece pieceOf(const Garment& g) {
+    const WordHits hits = wordHits(g);
+    return pieceOf(g, hits.watch, hits.knitLookingTop, hits.sportswear, hits.tailored);
+}
+
+std::vector<Piece> piecesOf(const std::vector<Garment>& items) {
+    std::vector<Piece> pieces;
+    pieces.reserve(items.size() + 1);
+    for (const Garment& g : items) pieces.push_back(pieceOf(g));
+    return pieces;
+}
+
+}  // namespace
+
+OutfitChanges::OutfitChanges(const std::vector<Garment>& items, const std::vector<Garment>& wardrobe, bool history)
+    : items(firstOfEachID(items, false)), inventory(firstOfEachID(wardrobe, !history)), history(history) {
+    auto readings = std::make_shared<std::vector<Reading>>();
+    readings->reserve(inventory.size());
+    for (const Garment& g : inventory) readings->push_back(read(g));
+    readings_.inventory = std::move(readings);
+}
+
+const OutfitChanges::Reading* OutfitChanges::readingAt(std::size_t index, const Garment& garment) const {
+    const auto& readings = readings_.inventory;
+    if (!readings || index >= readings->size()) return nullptr;
+    const Reading& r = (*readings)[index];
+    return sameTexts(garment, r.name, r.brand, r.color, r.category) ? &r : nullptr;
+}
+
+std::optional<std::string> OutfitChanges::conflict(const std::vector<Garment>& items) {
+    if (const char* found = firstConflict(piecesOf(items))) return std::string(found);
     return std::nullopt;
 }
 
@@ -101,20 +188,48 @@ std::optional<std::vector<Garment>> OutfitChanges::proposed(const Garment& garme
 }
 
 std::vector<Garment> OutfitChanges::options(const Target& target, std::string_view matching) const {
+    return candidates(target, matching, false);
+}
+
+std::vector<Garment> OutfitChanges::candidates(const Target& target, std::string_view matching, bool firstOnly) const {
     std::vector<Garment> found;
     const std::optional<Category> category = slotCategory(target);
     if (!category) return found;
-    const std::vector<std::string> searched = text::splitWords(matching, notWhitespace);
-    for (const Garment& g : inventory) {
-        if (g.category != *category || holdsID(items, g.id)) continue;
-        if (!searched.empty()) {
-            const std::string haystack = g.name + " " + g.brand + " " + g.color;
-            const bool all = std::all_of(searched.begin(), searched.end(), [&](const std::string& word) {
-                return text::localizedStandardContains(haystack, word, text::frenchSwitzerland);
-            });
-            if (!all) continue;
+    std::vector<std::string> searched = text::splitWords(matching, notWhitespace);
+    for (std::string& word : searched) {
+        word = text::folded(word, text::frenchSwitzerland);
+        if (word.empty()) return found;  // a word of marks only is contained nowhere
+    }
+
+    // The outfit as the slot's garment would leave it: every candidate is checked on a copy of
+    // the pieces' facts, so no garment list is copied and no name is read twice.
+    std::vector<Piece> outfit = piecesOf(items);
+    std::size_t at = outfit.size();
+    if (target.kind == Target::Kind::add) {
+        outfit.emplace_back();
+    } else {
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            if (items[i].id == target.id) {
+                at = i;
+                break;
+            }
         }
-        if (proposed(g, target)) found.push_back(g);
+    }
+
+    for (std::size_t i = 0; i < inventory.size(); ++i) {
+        const Garment& g = inventory[i];
+        if (g.category != *category || holdsID(items, g.id)) continue;
+        std::optional<Reading> fresh;
+        const Reading* r = readingAt(i, g);
+        if (!r) r = &fresh.emplace(read(g));
+        const bool all = std::all_of(searched.begin(), searched.end(), [&](const std::string& word) {
+            return r->searched.find(word) != std::string::npos;
+        });
+        if (!all) continue;
+        outfit[at] = pieceOf(g, r->watch, r->knitLookingTop, r->sportswear, r->tailored);
+        if (firstConflict(outfit)) continue;
+        found.push_back(g);
+        if (firstOnly) break;
     }
     return found;
 }
@@ -123,7 +238,7 @@ std::vector<Category> OutfitChanges::additions() const {
     std::vector<Category> found;
     for (Category c : model::categoryCases) {
         if (c != Category::accessory && holds(items, c)) continue;
-        if (!options(Target::add(c), "").empty()) found.push_back(c);
+        if (!candidates(Target::add(c), "", true).empty()) found.push_back(c);
     }
     return found;
 }

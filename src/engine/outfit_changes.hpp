@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -57,9 +58,32 @@ struct OutfitChanges {
     bool operator==(const OutfitChanges&) const = default;
 
 private:
+    // What the rules read of a garment's texts: its folded search text and which fixed word lists
+    // its lower-cased name (and, for an accessory, brand) hits. Case mapping and folding cost far
+    // more than the rules themselves, and the editor asks for the candidates at every keystroke.
+    struct Reading {
+        std::string name, brand, color;  // the texts read, to tell a garment changed since
+        model::Category category = model::Category::top;
+        std::string searched;  // folded "name brand colour"
+        bool watch = false, knitLookingTop = false, sportswear = false, tailored = false;
+    };
+
+    // The readings of `inventory`, taken once when the value is built and shared by its copies;
+    // an entry serves only while the garment at its place has the same texts and category, so a
+    // later change to the public fields never gives a stale answer. Not part of the value.
+    struct Readings {
+        std::shared_ptr<const std::vector<Reading>> inventory;
+        bool operator==(const Readings&) const { return true; }
+    };
+    Readings readings_;
+
     static std::optional<std::string> conflict(const std::vector<model::Garment>& items);
     std::optional<std::vector<model::Garment>> proposed(const model::Garment& garment, const Target& target) const;
     std::optional<model::Category> slotCategory(const Target& target) const;
+    // The candidates for the slot; stops at the first one when `firstOnly`.
+    std::vector<model::Garment> candidates(const Target& target, std::string_view matching, bool firstOnly) const;
+    static Reading read(const model::Garment& garment);
+    const Reading* readingAt(std::size_t index, const model::Garment& garment) const;
 };
 
 }  // namespace brindlery::engine
