@@ -167,3 +167,16 @@ TEST(OutfitChangesTest, FirstPieceOfEachIdentifierWins) {
 }
 
 }  // namespace
+
+// The texts of the inventory are read once when the value is built; a garment changed afterwards
+// through the public fields must still be searched by its new name.
+TEST(OutfitChanges, SearchFollowsAGarmentRenamedAfterwards) {
+    OutfitChanges changes({tee, trousers, shoes}, {tee, trousers, shoes, sweat, hoodie}, false);
+    const Target slot = Target::replace(tee.id);
+    EXPECT_EQ(ids(changes.options(slot, "sweat")), std::vector<std::string>{"sweat"});
+    for (Garment& g : changes.inventory) {
+        if (g.id == "hoodie") g.name = "Sweat à capuche";
+    }
+    EXPECT_EQ(ids(changes.options(slot, "sweat")), (std::vector<std::string>{"sweat", "hoodie"}));
+    EXPECT_EQ(ids(changes.options(slot, "capuche")), std::vector<std::string>{"hoodie"});
+}
