@@ -2,97 +2,26 @@
 // their labels and icons, the welcome of the "Tenue" tab, and switches between them; on an
 // unreadable library file it shows the "Ulvar!" alert with the store's text, which "Fermer" closes. Ends the program with SIGINT and
 // checks it exits cleanly. Saves screenshots. Exits 77 (skipped) only without chromium.
-import { spawn, execFileSync } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync, chmodSync } from "node:fs";
-import { createInterface } from "node:readline";
-import { tmpdir } from "node:os";
+import { existsSync, mkdirSync } from "node:fs";
 import { join } from "node:path";
-import { createRequire } from "node:module";
+import { chromiumOrSkip, launchBrowser, check, finish, dataFolder, startProgram, stopProgram } from "./harness.mjs";
 
 const [exe, outDir] = process.argv.slice(2);
 if (!exe || !outDir) {
   console.error("usage: app_window.mjs <brindlery> <output folder>");
   process.exit(2);
 }
-
-let chromium;
-try {
-  chromium = execFileSync("sh", ["-c", "command -v chromium"], { encoding: "utf8" }).trim();
-} catch {
-  chromium = "";
-}
-if (!chromium) {
-  console.log("skipped: chromium is not installed");
-  process.exit(77);
-}
-
-const require = createRequire(join(import.meta.dirname ?? new URL(".", import.meta.url).pathname, "../../package.json"));
-const { chromium: playwright } = require("playwright-core");
-
+const chromium = chromiumOrSkip();
 mkdirSync(outDir, { recursive: true });
-let failed = false;
-function check(cond, what) {
-  console.log(`${cond ? "ok" : "FAIL"} - ${what}`);
-  if (!cond) failed = true;
-}
 
-// A data folder whose weather settings point at a closed local port: the test never reaches out.
-function dataFolder(library) {
-  const root = mkdtempSync(join(tmpdir(), "e2e-app-"));
-  mkdirSync(join(root, "Application Support"), { recursive: true, mode: 0o700 });
-  mkdirSync(join(root, "Documents"), { recursive: true, mode: 0o700 });
-  // Each setting in the settings file's typed form: a plain text would make the file unreadable.
-  writeFileSync(join(root, "Application Support", "defaults.json"), JSON.stringify({
-    "brindlery.weather.forecastURL": { string: "http://127.0.0.1:9" },
-    "brindlery.weather.searchURL": { string: "http://127.0.0.1:9" },
-  }));
-  if (library !== undefined) writeFileSync(join(root, "Documents", "brindlery.json"), library);
-  const runtime = join(root, "run");
-  mkdirSync(runtime, { mode: 0o700 });
-  chmodSync(runtime, 0o700);
-  return { root, runtime };
-}
-
-async function startProgram(folder) {
-  const app = spawn(exe, ["--data", folder.root, "--no-browser", "--port", "0"], {
-    stdio: ["ignore", "pipe", "inherit"],
-    env: { ...process.env, XDG_RUNTIME_DIR: folder.runtime, DISPLAY: "", WAYLAND_DISPLAY: "" },
-  });
-  const url = await new Promise((resolve, reject) => {
-    const lines = createInterface({ input: app.stdout });
-    lines.on("line", (line) => {
-      const m = line.match(/(http:\/\/127\.0\.0\.1:\d+\/\S*)/);
-      if (m) resolve(m[1]);
-    });
-    app.once("exit", (code) => reject(new Error(`the program exited early (${code})`)));
-    setTimeout(() => reject(new Error("no address printed")), 20000);
-  });
-  return { app, url };
-}
-
-async function stopProgram(app) {
-  if (app.exitCode !== null) return app.exitCode;
-  const exited = new Promise((resolve) => app.once("exit", (code, signal) => resolve(signal ?? code)));
-  app.kill("SIGINT");
-  const timer = setTimeout(() => app.kill("SIGKILL"), 10000);
-  const result = await exited;
-  clearTimeout(timer);
-  return result;
-}
-
-const browser = await playwright.launch({
-  executablePath: chromium,
-  headless: true,
-  args: ["--disable-gpu", "--disable-background-networking", "--disable-component-update", "--disable-sync",
-         "--no-first-run"],
-});
+const browser = await launchBrowser(chromium);
 const folders = [];
 try {
   // ---- a fresh data folder: the five tabs
   {
-    const folder = dataFolder();
-    folders.push(folder.root);
-    const { app, url } = await startProgram(folder);
+    const folder = dataFolder({ prefix: "e2e-app-" });
+    folders.push(folder);
+    const { app, url } = await startProgram(exe, folder);
     try {
       const page = await browser.newPage({ viewport: { width: 420, height: 800 } });
       const errors = [];
@@ -131,9 +60,9 @@ try {
 
   // ---- an unreadable library file: the store's alert
   {
-    const folder = dataFolder("{ ceci n’est pas une bibliothèque");
-    folders.push(folder.root);
-    const { app, url } = await startProgram(folder);
+    const folder = dataFolder({ library: "{ ceci n’est pas une bibliothèque", prefix: "e2e-app-" });
+    folders.push(folder);
+    const { app, url } = await startProgram(exe, folder);
     try {
       const page = await browser.newPage({ viewport: { width: 420, height: 800 } });
       await page.goto(url);
@@ -159,7 +88,6 @@ try {
   check(false, String(e));
 } finally {
   await browser.close();
-  for (const f of folders) rmSync(f, { recursive: true, force: true });
+  for (const f of folders) f.remove();
 }
-console.log(failed ? "0 passed, 1 failed" : "1 passed, 0 failed");
-process.exit(failed ? 1 : 0);
+finish();

@@ -45,8 +45,9 @@ export function finish() {
   process.exit(failed ? 1 : 0);
 }
 
-// The forecast service: seven days of hours in UTC from today's midnight, mild and half cloudy.
-export async function forecastServer() {
+// The forecast service: seven days of hours in UTC from today's midnight, mild and half cloudy; the
+// felt temperature climbs half a degree an hour from `coolest` at midnight.
+export async function forecastServer({ coolest = 14 } = {}) {
   const requests = [];
   const server = createServer((req, res) => {
     requests.push(req.url);
@@ -61,7 +62,7 @@ export async function forecastServer() {
     for (let i = 0; i < 7 * 24 + 1; ++i) {
       const hour = i % 24;
       hourly.time.push(start + 3600 * i);
-      hourly.apparent_temperature.push(14 + hour / 2);
+      hourly.apparent_temperature.push(coolest + hour / 2);
       hourly.precipitation_probability.push(10);
       hourly.wind_speed_10m.push(8.0);
       hourly.weather_code.push(2);
@@ -76,8 +77,8 @@ export async function forecastServer() {
 
 // A data folder whose weather settings point at `forecastURL` (a closed port when absent) and the
 // city search at a closed port: the test never reaches out.
-export function dataFolder({ forecastURL = "http://127.0.0.1:9", library } = {}) {
-  const root = mkdtempSync(join(tmpdir(), "e2e-road-"));
+export function dataFolder({ forecastURL = "http://127.0.0.1:9", library, prefix = "e2e-road-" } = {}) {
+  const root = mkdtempSync(join(tmpdir(), prefix));
   mkdirSync(join(root, "Application Support"), { recursive: true, mode: 0o700 });
   mkdirSync(join(root, "Documents"), { recursive: true, mode: 0o700 });
   // Each setting in the settings file's typed form.
@@ -93,11 +94,14 @@ export function dataFolder({ forecastURL = "http://127.0.0.1:9", library } = {})
            remove: () => rmSync(root, { recursive: true, force: true }) };
 }
 
-export async function startProgram(exe, folder) {
+// With `utc` false the program keeps the test's own time zone, for a library whose days are local days.
+export async function startProgram(exe, folder, { utc = true } = {}) {
+  const env = { ...process.env, XDG_RUNTIME_DIR: folder.runtime, DISPLAY: "", WAYLAND_DISPLAY: "" };
+  // The forecast's days are UTC days: the program counts its days in the same zone.
+  if (utc) env.TZ = "UTC";
   const app = spawn(exe, ["--data", folder.root, "--no-browser", "--port", "0"], {
     stdio: ["ignore", "pipe", "inherit"],
-    // The forecast's days are UTC days: the program counts its days in the same zone.
-    env: { ...process.env, XDG_RUNTIME_DIR: folder.runtime, DISPLAY: "", WAYLAND_DISPLAY: "", TZ: "UTC" },
+    env,
   });
   const url = await new Promise((resolve, reject) => {
     const lines = createInterface({ input: app.stdout });

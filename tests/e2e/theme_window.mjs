@@ -1,31 +1,18 @@
 // Opens the theme window in headless Chromium, chooses "Sombre" and checks that the palette
 // switches; saves screenshots for a person to look at. Exits 77 (skipped) only without chromium.
-import { spawn, execFileSync } from "node:child_process";
+import { spawn } from "node:child_process";
 import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { createInterface } from "node:readline";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { createRequire } from "node:module";
+import { chromiumOrSkip, launchBrowser, check, finish } from "./harness.mjs";
 
 const [exe, outDir] = process.argv.slice(2);
 if (!exe || !outDir) {
   console.error("usage: theme_window.mjs <e2e_theme_window> <output folder>");
   process.exit(2);
 }
-
-let chromium;
-try {
-  chromium = execFileSync("sh", ["-c", "command -v chromium"], { encoding: "utf8" }).trim();
-} catch {
-  chromium = "";
-}
-if (!chromium) {
-  console.log("skipped: chromium is not installed");
-  process.exit(77);
-}
-
-const require = createRequire(join(import.meta.dirname ?? new URL(".", import.meta.url).pathname, "../../package.json"));
-const { chromium: playwright } = require("playwright-core");
+const chromium = chromiumOrSkip();
 
 mkdirSync(outDir, { recursive: true });
 const dataDir = mkdtempSync(join(tmpdir(), "e2e-theme-"));
@@ -37,17 +24,7 @@ const url = await new Promise((resolve, reject) => {
   setTimeout(() => reject(new Error("no address printed")), 15000);
 });
 
-const browser = await playwright.launch({
-  executablePath: chromium,
-  headless: true,
-  args: ["--disable-gpu", "--disable-background-networking", "--disable-component-update", "--disable-sync",
-         "--no-first-run"],
-});
-let failed = false;
-function check(cond, what) {
-  console.log(`${cond ? "ok" : "FAIL"} - ${what}`);
-  if (!cond) failed = true;
-}
+const browser = await launchBrowser(chromium);
 try {
   const page = await browser.newPage({ viewport: { width: 420, height: 760 } });
   const errors = [];
@@ -81,6 +58,4 @@ try {
   await new Promise((resolve) => (app.exitCode !== null ? resolve() : app.once("exit", resolve)));
   rmSync(dataDir, { recursive: true, force: true });
 }
-const passed = failed ? 0 : 1;
-console.log(failed ? "0 passed, 1 failed" : "1 passed, 0 failed");
-process.exit(passed ? 0 : 1);
+finish();

@@ -3,82 +3,17 @@
 // about the pieces not yet reviewed, "Valider sans préciser" records the outfit as worn, the button
 // then reads "Portée", and the library file holds the worn outfit of the day. Saves screenshots.
 // Exits 77 (skipped) only without chromium.
-import { spawn, execFileSync } from "node:child_process";
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync, chmodSync } from "node:fs";
-import { createInterface } from "node:readline";
-import { tmpdir } from "node:os";
+import { mkdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
-import { createRequire } from "node:module";
+import { chromiumOrSkip, launchBrowser, check, finish, dataFolder, startProgram, stopProgram } from "./harness.mjs";
 
 const [exe, outDir] = process.argv.slice(2);
 if (!exe || !outDir) {
   console.error("usage: today_wear.mjs <brindlery> <output folder>");
   process.exit(2);
 }
-
-let chromium;
-try {
-  chromium = execFileSync("sh", ["-c", "command -v chromium"], { encoding: "utf8" }).trim();
-} catch {
-  chromium = "";
-}
-if (!chromium) {
-  console.log("skipped: chromium is not installed");
-  process.exit(77);
-}
-
-const require = createRequire(join(import.meta.dirname ?? new URL(".", import.meta.url).pathname, "../../package.json"));
-const { chromium: playwright } = require("playwright-core");
-
+const chromium = chromiumOrSkip();
 mkdirSync(outDir, { recursive: true });
-let failed = false;
-function check(cond, what) {
-  console.log(`${cond ? "ok" : "FAIL"} - ${what}`);
-  if (!cond) failed = true;
-}
-
-// A data folder whose weather settings point at a closed local port: the test never reaches out.
-function dataFolder(library) {
-  const root = mkdtempSync(join(tmpdir(), "e2e-app-"));
-  mkdirSync(join(root, "Application Support"), { recursive: true, mode: 0o700 });
-  mkdirSync(join(root, "Documents"), { recursive: true, mode: 0o700 });
-  writeFileSync(join(root, "Application Support", "defaults.json"), JSON.stringify({
-    "brindlery.weather.forecastURL": "http://127.0.0.1:9",
-    "brindlery.weather.searchURL": "http://127.0.0.1:9",
-  }));
-  if (library !== undefined) writeFileSync(join(root, "Documents", "brindlery.json"), library);
-  const runtime = join(root, "run");
-  mkdirSync(runtime, { mode: 0o700 });
-  chmodSync(runtime, 0o700);
-  return { root, runtime };
-}
-
-async function startProgram(folder) {
-  const app = spawn(exe, ["--data", folder.root, "--no-browser", "--port", "0"], {
-    stdio: ["ignore", "pipe", "inherit"],
-    env: { ...process.env, XDG_RUNTIME_DIR: folder.runtime, DISPLAY: "", WAYLAND_DISPLAY: "" },
-  });
-  const url = await new Promise((resolve, reject) => {
-    const lines = createInterface({ input: app.stdout });
-    lines.on("line", (line) => {
-      const m = line.match(/(http:\/\/127\.0\.0\.1:\d+\/\S*)/);
-      if (m) resolve(m[1]);
-    });
-    app.once("exit", (code) => reject(new Error(`the program exited early (${code})`)));
-    setTimeout(() => reject(new Error("no address printed")), 20000);
-  });
-  return { app, url };
-}
-
-async function stopProgram(app) {
-  if (app.exitCode !== null) return app.exitCode;
-  const exited = new Promise((resolve) => app.once("exit", (code, signal) => resolve(signal ?? code)));
-  app.kill("SIGINT");
-  const timer = setTimeout(() => app.kill("SIGKILL"), 10000);
-  const result = await exited;
-  clearTimeout(timer);
-  return result;
-}
 
 function garment(id, name, category) {
   return { id, name, category, brand: "", color: "bleu", warmth: 2, formality: 2, waterproof: false,
@@ -103,15 +38,11 @@ const library = {
   sourceIDs: [],
 };
 
-const browser = await playwright.launch({
-  executablePath: chromium,
-  headless: true,
-  args: ["--disable-gpu", "--disable-background-networking", "--disable-component-update", "--disable-sync",
-         "--no-first-run"],
-});
-const folder = dataFolder(JSON.stringify(library));
+const browser = await launchBrowser(chromium);
+const folder = dataFolder({ library: JSON.stringify(library), prefix: "e2e-app-" });
 try {
-  const { app, url } = await startProgram(folder);
+  // The hand-set weather is keyed by local days: the program keeps the local zone.
+  const { app, url } = await startProgram(exe, folder, { utc: false });
   try {
     const page = await browser.newPage({ viewport: { width: 420, height: 860 } });
     const errors = [];
@@ -123,7 +54,7 @@ try {
     for (const name of ["Chemise blanche", "Pantalon gris", "Derbies noires"])
       check(await page.getByText(name, { exact: false }).first().isVisible().catch(() => false) ||
             (await page.locator(`[aria-label="${name}"]`).count()) > 0, `the look shows ${name}`);
-    await page.screenshot({ path: join(outDir, "today_look.png") });
+    await page.screenshot({ path: join(outDir, "wear_look.png") });
 
     await wear.click();
     const panel = page.locator(".layer.sheet");
@@ -147,7 +78,7 @@ try {
     const end = await stopProgram(app);
     check(end === 0, `Ctrl-C ends the program cleanly (${end})`);
   }
-  const stored = JSON.parse(readFileSync(join(folder.root, "Documents", "brindlery.json"), "utf8"));
+  const stored = JSON.parse(readFileSync(folder.libraryFile, "utf8"));
   check(stored.journal.length === 1 && stored.journal[0].worn === true, "the journal holds one worn outfit");
   check(JSON.stringify([...stored.journal[0].pieces].sort()) === JSON.stringify(["b1", "s1", "t1"]),
         "with the look's three pieces");
@@ -156,7 +87,6 @@ try {
   check(false, String(e));
 } finally {
   await browser.close();
-  rmSync(folder.root, { recursive: true, force: true });
+  folder.remove();
 }
-console.log(failed ? "0 passed, 1 failed" : "1 passed, 0 failed");
-process.exit(failed ? 1 : 0);
+finish();

@@ -2,40 +2,18 @@
 // by a local server: "Tenue" shows the day's look (its garments by name), the weather strip has the
 // forecast, and choosing another day in the day menu shows that day's look. On an empty wardrobe the
 // welcome offers the backup import. Saves screenshots. Exits 77 (skipped) only without chromium.
-import { spawn, execFileSync } from "node:child_process";
-import { createServer } from "node:http";
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync, chmodSync } from "node:fs";
-import { createInterface } from "node:readline";
-import { tmpdir } from "node:os";
+import { mkdirSync } from "node:fs";
 import { join } from "node:path";
-import { createRequire } from "node:module";
+import { chromiumOrSkip, launchBrowser, check, finish, forecastServer, dataFolder, startProgram, stopProgram }
+  from "./harness.mjs";
 
 const [exe, outDir] = process.argv.slice(2);
 if (!exe || !outDir) {
   console.error("usage: today_window.mjs <brindlery> <output folder>");
   process.exit(2);
 }
-
-let chromium;
-try {
-  chromium = execFileSync("sh", ["-c", "command -v chromium"], { encoding: "utf8" }).trim();
-} catch {
-  chromium = "";
-}
-if (!chromium) {
-  console.log("skipped: chromium is not installed");
-  process.exit(77);
-}
-
-const require = createRequire(join(import.meta.dirname ?? new URL(".", import.meta.url).pathname, "../../package.json"));
-const { chromium: playwright } = require("playwright-core");
-
+const chromium = chromiumOrSkip();
 mkdirSync(outDir, { recursive: true });
-let failed = false;
-function check(cond, what) {
-  console.log(`${cond ? "ok" : "FAIL"} - ${what}`);
-  if (!cond) failed = true;
-}
 
 // ---- the library, in the store's file form (keys sorted)
 function garment(id, name, category, warmth) {
@@ -60,78 +38,8 @@ function library(pieces) {
   });
 }
 
-// ---- the forecast service: seven days of hours in UTC from today's midnight, mild and half cloudy
-const forecastRequests = [];
-const weatherServer = createServer((req, res) => {
-  forecastRequests.push(req.url);
-  if (!req.url.startsWith("/v1/forecast")) {
-    res.writeHead(404).end();
-    return;
-  }
-  const now = new Date();
-  const start = Date.UTC(now.getUTCFullYear(), now.getUTCMonth(), now.getUTCDate()) / 1000;
-  const hourly = { time: [], apparent_temperature: [], precipitation_probability: [], wind_speed_10m: [],
-                   weather_code: [] };
-  for (let i = 0; i < 7 * 24 + 1; ++i) {
-    const hour = i % 24;
-    hourly.time.push(start + 3600 * i);
-    hourly.apparent_temperature.push(10 + hour / 2);
-    hourly.precipitation_probability.push(10);
-    hourly.wind_speed_10m.push(8.0);
-    hourly.weather_code.push(2);
-  }
-  res.writeHead(200, { "content-type": "application/json; charset=utf-8" });
-  res.end(JSON.stringify({ latitude: 46.2, longitude: 6.14, generationtime_ms: 0.07, utc_offset_seconds: 0,
-                           timezone: "UTC", timezone_abbreviation: "UTC", elevation: 380.0, hourly }));
-});
-await new Promise((resolve) => weatherServer.listen(0, "127.0.0.1", resolve));
-const weatherURL = `http://127.0.0.1:${weatherServer.address().port}`;
-
-// A data folder whose weather settings point at the local forecast server (the search at a closed
-// port): the test never reaches out.
-function dataFolder(libraryText) {
-  const root = mkdtempSync(join(tmpdir(), "e2e-today-"));
-  mkdirSync(join(root, "Application Support"), { recursive: true, mode: 0o700 });
-  mkdirSync(join(root, "Documents"), { recursive: true, mode: 0o700 });
-  // Each setting in the settings file's typed form.
-  writeFileSync(join(root, "Application Support", "defaults.json"), JSON.stringify({
-    "brindlery.weather.forecastURL": { string: weatherURL },
-    "brindlery.weather.searchURL": { string: "http://127.0.0.1:9" },
-  }));
-  if (libraryText !== undefined) writeFileSync(join(root, "Documents", "brindlery.json"), libraryText);
-  const runtime = join(root, "run");
-  mkdirSync(runtime, { mode: 0o700 });
-  chmodSync(runtime, 0o700);
-  return { root, runtime };
-}
-
-async function startProgram(folder) {
-  const app = spawn(exe, ["--data", folder.root, "--no-browser", "--port", "0"], {
-    stdio: ["ignore", "pipe", "inherit"],
-    // The forecast's days are UTC days: the program counts its days in the same zone.
-    env: { ...process.env, XDG_RUNTIME_DIR: folder.runtime, DISPLAY: "", WAYLAND_DISPLAY: "", TZ: "UTC" },
-  });
-  const url = await new Promise((resolve, reject) => {
-    const lines = createInterface({ input: app.stdout });
-    lines.on("line", (line) => {
-      const m = line.match(/(http:\/\/127\.0\.0\.1:\d+\/\S*)/);
-      if (m) resolve(m[1]);
-    });
-    app.once("exit", (code) => reject(new Error(`the program exited early (${code})`)));
-    setTimeout(() => reject(new Error("no address printed")), 20000);
-  });
-  return { app, url };
-}
-
-async function stopProgram(app) {
-  if (app.exitCode !== null) return app.exitCode;
-  const exited = new Promise((resolve) => app.once("exit", (code, signal) => resolve(signal ?? code)));
-  app.kill("SIGINT");
-  const timer = setTimeout(() => app.kill("SIGKILL"), 10000);
-  const result = await exited;
-  clearTimeout(timer);
-  return result;
-}
+// ---- the forecast service, played by a local server: the test never reaches out
+const { server: weatherServer, requests: forecastRequests, url: weatherURL } = await forecastServer({ coolest: 10 });
 
 // The names of the garments the screen shows, as texts or as the names of their pictures.
 async function shownGarments(page) {
@@ -155,19 +63,14 @@ async function waitForLook(page) {
   }
 }
 
-const browser = await playwright.launch({
-  executablePath: chromium,
-  headless: true,
-  args: ["--disable-gpu", "--disable-background-networking", "--disable-component-update", "--disable-sync",
-         "--no-first-run"],
-});
+const browser = await launchBrowser(chromium);
 const folders = [];
 try {
   // ---- a small wardrobe: the day's look, then another day's
   {
-    const folder = dataFolder(library(garments));
-    folders.push(folder.root);
-    const { app, url } = await startProgram(folder);
+    const folder = dataFolder({ forecastURL: weatherURL, library: library(garments), prefix: "e2e-today-" });
+    folders.push(folder);
+    const { app, url } = await startProgram(exe, folder);
     try {
       const page = await browser.newPage({ viewport: { width: 420, height: 800 } });
       const errors = [];
@@ -214,9 +117,9 @@ try {
 
   // ---- an empty wardrobe: the welcome with the backup import
   {
-    const folder = dataFolder();
-    folders.push(folder.root);
-    const { app, url } = await startProgram(folder);
+    const folder = dataFolder({ forecastURL: weatherURL, prefix: "e2e-today-" });
+    folders.push(folder);
+    const { app, url } = await startProgram(exe, folder);
     try {
       const page = await browser.newPage({ viewport: { width: 420, height: 800 } });
       await page.goto(url);
@@ -243,10 +146,9 @@ try {
 } finally {
   await browser.close();
   weatherServer.close();
-  for (const f of folders) rmSync(f, { recursive: true, force: true });
+  for (const f of folders) f.remove();
 }
-console.log(failed ? "0 passed, 1 failed" : "1 passed, 0 failed");
-process.exit(failed ? 1 : 0);
+finish();
 
 async function missingIcons(page) {
   const names = await page.locator("[data-missing-icon]").evaluateAll(
