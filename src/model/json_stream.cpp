@@ -34,6 +34,19 @@ void writeRecords(Output& out, const std::vector<T>& values) {
     out.endArray();
 }
 
+// A string-keyed map as an object; std::map keeps its keys in byte order, which is code-point order
+// for UTF-8.
+template <class V, class WriteValue>
+void writeMap(Output& out, std::string_view field, const std::map<std::string, V>& map, WriteValue writeValue) {
+    out.field(field);
+    out.beginObject();
+    for (const auto& [key, value] : map) {
+        out.key(key);
+        writeValue(value);
+    }
+    out.endObject();
+}
+
 void optionalString(Output& out, std::string_view key, const std::optional<std::string>& value) {
     if (!value) return;
     out.field(key);
@@ -192,7 +205,6 @@ void writeJson(Output& out, const DiscardedGarment& discarded) {
 }
 
 void writeJson(Output& out, const LibraryData& library) {
-    // std::map keeps its string keys in byte order, which is code-point order for UTF-8.
     out.beginObject();
     optionalString(out, "catalogRevision", library.catalogRevision);
     out.field("garments");
@@ -200,37 +212,13 @@ void writeJson(Output& out, const LibraryData& library) {
     out.field("journal");
     writeRecords(out, library.journal);
     if (library.later) {
-        out.field("later");
-        out.beginObject();
-        for (const auto& [id, date] : *library.later) {
-            out.key(id);
-            out.number(date.seconds);
-        }
-        out.endObject();
+        writeMap(out, "later", *library.later, [&](const Date& date) { out.number(date.seconds); });
     }
-    out.field("manual");
-    out.beginObject();
-    for (const auto& [day, forecast] : library.manual) {
-        out.key(day);
-        writeJson(out, forecast);
-    }
-    out.endObject();
+    writeMap(out, "manual", library.manual, [&](const Forecast& forecast) { writeJson(out, forecast); });
     if (library.moods) {
-        out.field("moods");
-        out.beginObject();
-        for (const auto& [day, mood] : *library.moods) {
-            out.key(day);
-            out.string(mood);
-        }
-        out.endObject();
+        writeMap(out, "moods", *library.moods, [&](const std::string& mood) { out.string(mood); });
     }
-    out.field("occasions");
-    out.beginObject();
-    for (const auto& [day, occasion] : library.occasions) {
-        out.key(day);
-        writeRaw(out, occasion);
-    }
-    out.endObject();
+    writeMap(out, "occasions", library.occasions, [&](Occasion occasion) { writeRaw(out, occasion); });
     optionalString(out, "personalRevision", library.personalRevision);
     out.field("routine");
     writeEnums(out, library.routine);
